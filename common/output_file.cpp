@@ -128,6 +128,10 @@ int open_from_start(const std::string& name, std::string& made, bool& locked) {
   return -1;
 }
 
+bool same_time(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -172,6 +176,13 @@ void OutputFile::open_for_writing() {
   regular_ = S_ISREG(st.st_mode);
   device_ = st.st_dev;
   inode_ = st.st_ino;
+  made_times_[0] = st.st_mtim;
+  made_times_[1] = st.st_ctim;
+}
+
+bool OutputFile::still_as_made(const struct stat& st) const {
+  return !made_.empty() && st.st_size == 0 && same_time(st.st_mtim, made_times_[0]) &&
+         same_time(st.st_ctim, made_times_[1]);
 }
 
 bool OutputFile::same_file(const OutputFile& other) const {
@@ -209,6 +220,11 @@ void OutputFile::lock() {
   }
   times_[0] = st.st_atim;
   times_[1] = st.st_mtim;
+  // A file that this run created is its own only while it is still as the
+  // run made it: empty, and neither written nor changed since. One created
+  // under its name and locked only now may have been taken, written and
+  // given up by another run in between; it is then one the run found.
+  if (!still_as_made(st)) made_.clear();
   // Only a regular file that was there and holds something has anything to
   // drop. A pipe or a device keeps its one open as it is: a pipe opened
   // again would wait for a new reader.
@@ -241,12 +257,18 @@ void OutputFile::release() {
     // Where the system allows it (the file's owner may), a refused run
     // leaves the file's times as they were.
     if (cut_) ::futimens(fd_, times_);
-    // A file that this run created goes while the run still holds its
-    // lock, so that no other run can have taken it before its name is gone,
-    // and only while its name still leads to it.
+    // A file that this run created goes while the run holds its lock, so
+    // that no other run can take it before its name is gone, and only while
+    // it is still as the run made it and its name still leads to it. One
+    // created under its name and not locked yet is locked here first; one
+    // that another run holds is that run's.
+    if (!made_.empty() && !locked_ && regular_ && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 &&
+        errno == EWOULDBLOCK)
+      made_.clear();
     struct stat mine, named;
-    if (!made_.empty() && ::fstat(fd_, &mine) == 0 && ::stat(made_.c_str(), &named) == 0 &&
-        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+    if (!made_.empty() && ::fstat(fd_, &mine) == 0 && still_as_made(mine) &&
+        ::stat(made_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+        mine.st_ino == named.st_ino)
       ::unlink(made_.c_str());
     ::close(fd_);
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "common/layout.h"
 
 namespace torven {
@@ -30,12 +32,15 @@ class OutputFile {
   // when missing; a failure ends the run through fail() as open() does.
   // lock() takes a claimed regular file for this run alone, and ends the
   // run through fail() when another run holds it; a file that claim()
-  // created is this run's from before it had its name. Whether the file
-  // holds something to drop, and the times that release() puts back, are
-  // read by lock(), once no other run can change them. check_empty() makes
-  // sure that empty() can drop what a claimed file holds, keeping its bytes,
-  // and ends the run through fail() when it cannot. empty() then drops it;
-  // release() instead closes the file, removing it when claim() created it
+  // created is this run's from before it had its name where the file system
+  // allows, and otherwise locked just after. Whether a file that claim()
+  // created is still as it was made, whether the file holds something to
+  // drop, and the times that release() puts back, are read by lock(), once
+  // no other run can change them: a created file that is no longer as made
+  // is one the run found. check_empty() makes sure that empty() can drop
+  // what a claimed file holds, keeping its bytes, and ends the run through
+  // fail() when it cannot. empty() then drops it; release() instead closes
+  // the file, removing it when claim() created it and it is still as made,
   // and putting back the times that check_empty() moved.
   void claim(std::string_view name);
   void lock();
@@ -65,6 +70,9 @@ class OutputFile {
   void open_for_writing();  // the open of claim(), again after a lost file
   void put(const char* data, std::size_t size);
   bool write_pending();  // hands pending_ to fd_; false when it cannot
+  // Whether the file claim() created, of status `st`, is still as it was
+  // made: empty, its times those it had once made.
+  bool still_as_made(const struct stat& st) const;
 
   std::string name_;
   int fd_ = -1;              // open from open() or claim() to close()
@@ -76,6 +84,7 @@ class OutputFile {
   bool cut_ = false;         // check_empty() moved its times, which times_ holds
   std::uint64_t device_ = 0, inode_ = 0;
   std::timespec times_[2] = {};  // last access and modification, as locked
+  std::timespec made_times_[2] = {};  // modification and change, once made_ was made
   std::string pending_;      // records not yet handed to fd_, written in large pieces
   std::int64_t written_ = 0;
 };

@@ -63,20 +63,28 @@ void RunFiles::open_outputs(const std::array<std::string, 9>& names) {
   if (type == file_type::fifo || type == file_type::character || type == file_type::block)
     not_regular(report_name);
 
+  // Whether output k is a file the run can take beside the earlier ones.
+  const auto check = [&](std::size_t k) {
+    const OutputFile& file = this->*kOutputs[k].file;
+    if (k == report && !file.is_regular()) not_regular(file.name());
+    for (std::size_t j = 0; j < k; ++j) {
+      const OutputFile& earlier = this->*kOutputs[j].file;
+      if (file.same_file(earlier))
+        fail(file.name(), 0,
+             "the output files " + earlier.name() + " and " + file.name() + " are one file");
+    }
+  };
   std::size_t claimed = 0;
   try {
     for (std::size_t k = 0; k < kOutputs.size(); ++k) {
       OutputFile& file = this->*kOutputs[k].file;
       claimed = k + 1;  // the file being opened is released too
       file.claim(names[k]);
-      if (k == report && !file.is_regular()) not_regular(file.name());
-      for (std::size_t j = 0; j < k; ++j) {
-        const OutputFile& earlier = this->*kOutputs[j].file;
-        if (file.same_file(earlier))
-          fail(file.name(), 0,
-               "the output files " + earlier.name() + " and " + file.name() + " are one file");
-      }
+      check(k);
+      // Checked again once locked: where the name no longer led to the
+      // file claimed, lock() took the file it leads to now.
       file.lock();
+      check(k);
     }
     // Nothing is dropped until every file that holds something can be
     // emptied.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -58,6 +59,21 @@ std::map<std::string, std::string> outputs_of(const fs::path& dir,
   return files;
 }
 
+// The outputs of a run with `args` alone in a fresh folder that holds
+// `inputs`, by name, with their bytes.
+std::map<std::string, std::string> outputs_alone(const std::map<std::string, std::string>& inputs,
+                                                 const std::vector<std::string>& args) {
+  const TempDir dir;
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : inputs) {
+    write_file(dir.path() / name, bytes);
+    names.push_back(name);
+  }
+  const RunResult r = testutil::run_torven(dir.path(), args, testutil::shipped_variant_dir());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return outputs_of(dir.path(), names);
+}
+
 // The names in a folder that a run made for a moment beside an output.
 std::vector<std::string> temporary_names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -66,6 +82,56 @@ std::vector<std::string> temporary_names(const fs::path& dir) {
     if (name.find(".torven-") != std::string::npos) names.push_back(name);
   }
   return names;
+}
+
+// Starts a shell command in a child of its own, without waiting for it.
+pid_t start(const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Runs torven in `dir` with `args`, the shipped variant lists and `faults`
+// preloaded, under a limit of `file_limit` open files when above 0. Where
+// the faults pause the run, `meanwhile` is called and the run then goes on
+// at once; a run that ends without pausing fails the test. What the run
+// printed and its status.
+RunResult run_pausing(const fs::path& dir, Faults faults, const std::vector<std::string>& args,
+                      int file_limit, const std::function<void()>& meanwhile) {
+  const TempDir printed;
+  const std::string mark = printed.file("paused"), go = printed.file("go");
+  faults.emplace_back("FAULT_PAUSE_MARK", mark);
+  faults.emplace_back("FAULT_PAUSE_UNTIL", go);
+  const std::string run =
+      file_limit > 0 ? torven_under_file_limit(file_limit, args, with_faults(faults))
+                     : "NUCLEIC_ACID_DIR=" + shell_quote(testutil::shipped_variant_dir()) + " " +
+                           with_faults(faults) + "exec " + torven_command(args);
+  const std::string at = shell_quote(printed.path().string());
+  const pid_t pid = start("cd " + shell_quote(dir.string()) + " && (" + run + ") >" + at +
+                          "/out 2>" + at + "/err </dev/null");
+  RunResult r;
+  if (pid <= 0) {
+    ADD_FAILURE() << "the run could not be started";
+    return r;
+  }
+  int status = -1;
+  pid_t ended = 0;
+  while (!fs::exists(mark) && (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (ended == 0) {
+    meanwhile();
+    write_file(go, "");
+    ended = ::waitpid(pid, &status, 0);
+  } else {
+    ADD_FAILURE() << "the run ended before it paused";
+  }
+  r.status = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(printed.file("out"));
+  r.err = read_file(printed.file("err"));
+  return r;
 }
 
 // Two runs over earlier outputs, the first paused before its first lock
@@ -83,13 +149,8 @@ TEST(FaultedRuns, ARunReadsAFileOnlyOnceItHoldsIt) {
       {"x.cif", read_file(testutil::structure("1bna.cif"))},
       {"x.pdb", read_file(testutil::structure("5ugo.pdb"))}};
   const std::vector<std::string> cif = {"-CIF", "x.cif"}, pdb = {"x.pdb"};
-  const auto alone = [&](const std::vector<std::string>& args) {
-    const TempDir dir;
-    for (const auto& [name, bytes] : inputs) write_file(dir.path() / name, bytes);
-    EXPECT_EQ(testutil::run_torven(dir.path(), args, testutil::shipped_variant_dir()).status, 0);
-    return outputs_of(dir.path(), {"x.cif", "x.pdb"});
-  };
-  const std::map<std::string, std::string> of_cif = alone(cif), of_pdb = alone(pdb);
+  const std::map<std::string, std::string> of_cif = outputs_alone(inputs, cif),
+                                           of_pdb = outputs_alone(inputs, pdb);
   ASSERT_EQ(of_cif.size(), 9u);
   ASSERT_LT(of_cif.at("x_pairing.csv").size(), of_pdb.at("x_pairing.csv").size());
 
@@ -193,6 +254,58 @@ TEST(FaultedRuns, WithoutUnnamedFilesOrLinksARunAloneIsThePlainOne) {
   }
 }
 
+// Where the file system has neither unnamed files nor hard links, a run
+// creates an output under its name and locks it just after. Paused between
+// the two at x_pairing.csv while a run of the other entry writes all nine
+// outputs, the run holds a file that is no longer as it made it: it empties
+// it before it writes, and ends with the files of a run alone; where it
+// then fails (a limit on open files that it reaches at x.hlx), it leaves
+// every file of the other run. Neither leaves a temporary name.
+TEST(FaultedRuns, AFileCreatedUnderItsNameIsJudgedOnceLocked) {
+  if (testutil::kAddressSanitizer) GTEST_SKIP() << kNoPreload;
+  // The paused run's first output is the shorter, so that records of both
+  // would show.
+  const std::map<std::string, std::string> inputs = {
+      {"x.pdb", read_file(testutil::structure("1bna.pdb"))},
+      {"x.cif", read_file(testutil::structure("5ugo.cif"))}};
+  const std::vector<std::string> pdb = {"x.pdb"}, cif = {"-CIF", "x.cif"};
+  const std::map<std::string, std::string> of_pdb = outputs_alone(inputs, pdb),
+                                           of_cif = outputs_alone(inputs, cif);
+  ASSERT_LT(of_pdb.at("x_pairing.csv").size(), of_cif.at("x_pairing.csv").size());
+  const int limit = testutil::limit_that_stops_at_hlx(inputs.at("x.pdb"));
+  ASSERT_GT(limit, 0) << "no limit on open files stops a run at s.hlx";
+  const Faults no_links = {{"FAULT_NO_TMPFILE", "1"}, {"FAULT_NO_LINK", "1"}};
+  struct Case {
+    const char* what;
+    int limit;  // on open files, 0 for none
+    int status;
+    std::string err;
+    const std::map<std::string, std::string>& left;
+  };
+  const Case cases[] = {
+      {"a run that completes", 0, 0, "", of_pdb},
+      {"a run that fails at x.hlx", limit, 2,
+       "torven: x.hlx: cannot create the file for writing: Too many open files\n", of_cif},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    for (const auto& [name, bytes] : inputs) write_file(dir.path() / name, bytes);
+    Faults paused = no_links;
+    paused.emplace_back("FAULT_LOCK_PAUSE", "x_pairing.csv:10000000");
+    RunResult other;
+    const RunResult r = run_pausing(dir.path(), paused, pdb, c.limit, [&] {
+      other = testutil::run_torven(dir.path(), cif, testutil::shipped_variant_dir(),
+                                   testutil::launch_with_system, with_faults(no_links));
+    });
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    testutil::expect_same_files(c.left, outputs_of(dir.path(), {"x.pdb", "x.cif"}));
+    EXPECT_EQ(temporary_names(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // Memory that runs out for good, from the K-th allocation after the run
 // first opens an output on, for one K after another until the run has
 // enough: the run ends with status 2 and its message naming the input,
@@ -229,16 +342,6 @@ TEST(FaultedRuns, RunningOutOfMemoryForGoodEndsWithStatus2) {
   }
 }
 
-// Starts a shell command in a child of its own, without waiting for it.
-pid_t start(const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // Under the tightest limit on open files that a run in a fresh folder gets
 // through, and a few above it, every output stays this run's to the end:
 // paused as it reads the report back, after .cor, .out, _pairing.csv and
@@ -259,36 +362,23 @@ TEST(FaultedRuns, EveryLockIsKeptToTheEndOfTheRun) {
   ASSERT_GT(tightest, 1) << "no limit on open files stops a run at s.hlx";
   for (int limit = tightest; limit < tightest + 3; ++limit) {
     SCOPED_TRACE(limit);
-    const TempDir dir, printed;
+    const TempDir dir;
     write_file(dir.path() / "s.pdb", structure);
-    const std::string mark = printed.file("paused");
-    const std::string cmd =
-        "cd " + shell_quote(dir.path().string()) + " && " +
-        torven_under_file_limit(
-            limit, {"s.pdb"},
-            with_faults({{"FAULT_READ_PAUSE", "s.out:1000000"}, {"FAULT_PAUSE_MARK", mark}})) +
-        " >/dev/null 2>" + shell_quote(printed.file("stderr"));
-    const pid_t pid = start(cmd);
-    ASSERT_GT(pid, 0);
-    int status = -1;
-    pid_t ended = 0;
-    while (!fs::exists(mark) && (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(ended, 0) << "the run ended (" << status << ") before it read the report back: "
-                        << read_file(printed.file("stderr"));
-    for (const torven::RunFiles::Output& output : torven::RunFiles::kOutputs) {
-      const std::string name = "s" + std::string(output.suffix);
-      const int fd = ::open((dir.path() / name).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        ADD_FAILURE() << name << " is missing";
-        continue;
+    const auto every_output_held = [&] {
+      for (const torven::RunFiles::Output& output : torven::RunFiles::kOutputs) {
+        const std::string name = "s" + std::string(output.suffix);
+        const int fd = ::open((dir.path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+          ADD_FAILURE() << name << " is missing";
+          continue;
+        }
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << name << " is no longer held by the run";
+        ::close(fd);
       }
-      EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << name << " is no longer held by the run";
-      ::close(fd);
-    }
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(printed.file("stderr"));
+    };
+    const RunResult r = run_pausing(dir.path(), {{"FAULT_READ_PAUSE", "s.out:10000000"}},
+                                    {"s.pdb"}, limit, every_output_held);
+    EXPECT_EQ(r.status, 0) << r.err;
   }
 }
 

@@ -7,15 +7,20 @@
 //   FAULT_NO_TRUNCATE=SUF       ftruncate of a file whose name ends in SUF fails
 //                               (EACCES), as under a policy against truncating
 //   FAULT_FLOCK_PAUSE_US=N      the first flock waits N microseconds first
+//   FAULT_LOCK_PAUSE=SUF:N      the first flock of a file whose name ends in SUF
+//                               waits N microseconds first
 //   FAULT_WRITE_PAUSE=SUF:N     the first open for writing of a name ending in SUF
 //                               waits N microseconds first
 //   FAULT_READ_PAUSE=SUF:N      the same for the first open for reading
 //   FAULT_PAUSE_MARK=PATH       a pause first makes the folder PATH (which needs
 //                               no descriptor), so that a test knows the run has
 //                               reached it
+//   FAULT_PAUSE_UNTIL=PATH      a pause ends early once PATH exists, so that a
+//                               test lets the run go on when it is ready
 //   FAULT_MALLOC_FROM=K         from the first open of a name ending in
 //                               _pairing.csv on, the K-th allocation and every
 //                               later one fail
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -87,12 +92,17 @@ void arm_memory_fault(const char* path) {
 
 void pause_for(long microseconds) {
   if (const char* mark = std::getenv("FAULT_PAUSE_MARK")) ::mkdir(mark, 0755);
-  ::usleep(static_cast<useconds_t>(microseconds));
+  const char* until = std::getenv("FAULT_PAUSE_UNTIL");
+  struct stat st;
+  for (long waited = 0; waited < microseconds; waited += 1000) {
+    if (until != nullptr && ::stat(until, &st) == 0) return;
+    ::usleep(static_cast<useconds_t>(std::min(1000L, microseconds - waited)));
+  }
 }
 
-// A pause asked for by `variable` (SUF:N) at the first open of a name
+// A pause asked for by `variable` (SUF:N) at the first call for a name
 // ending in SUF; `done` keeps it to one.
-void pause_at_open(const char* variable, const char* path, bool& done) {
+void pause_at_name(const char* variable, const char* path, bool& done) {
   const char* value = std::getenv(variable);
   if (done || value == nullptr || path == nullptr) return;
   const char* colon = std::strchr(value, ':');
@@ -117,9 +127,9 @@ bool before_open(const char* path, int flags) {
     return false;
   }
   if ((flags & O_ACCMODE) == O_RDONLY)
-    pause_at_open("FAULT_READ_PAUSE", path, read_paused);
+    pause_at_name("FAULT_READ_PAUSE", path, read_paused);
   else
-    pause_at_open("FAULT_WRITE_PAUSE", path, write_paused);
+    pause_at_name("FAULT_WRITE_PAUSE", path, write_paused);
   return true;
 }
 
@@ -130,15 +140,21 @@ mode_t mode_of(int flags, va_list args) {
              : 0;
 }
 
-bool truncating_refused(int fd) {
-  const char* suffix = std::getenv("FAULT_NO_TRUNCATE");
-  if (suffix == nullptr) return false;
-  char self[64], name[4096];
+// The name of the file open on `fd`, in `name` of `size` bytes; false when
+// it cannot be read.
+bool name_of(int fd, char* name, std::size_t size) {
+  char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  const ssize_t n = ::readlink(self, name, sizeof name - 1);
+  const ssize_t n = ::readlink(self, name, size - 1);
   if (n < 0) return false;
   name[n] = '\0';
-  return ends_with(name, suffix);
+  return true;
+}
+
+bool truncating_refused(int fd) {
+  const char* suffix = std::getenv("FAULT_NO_TRUNCATE");
+  char name[4096];
+  return suffix != nullptr && name_of(fd, name, sizeof name) && ends_with(name, suffix);
 }
 
 }  // namespace
@@ -244,11 +260,14 @@ int ftruncate(int fd, off_t length) {
 }
 
 int flock(int fd, int operation) {
-  static bool first = true;
+  static bool first = true, lock_paused = false;
   if (first) {
     first = false;
     if (const char* pause = std::getenv("FAULT_FLOCK_PAUSE_US")) pause_for(std::atol(pause));
   }
+  char name[4096];
+  if (!lock_paused && std::getenv("FAULT_LOCK_PAUSE") != nullptr && name_of(fd, name, sizeof name))
+    pause_at_name("FAULT_LOCK_PAUSE", name, lock_paused);
   return real().flock(fd, operation);
 }
 
