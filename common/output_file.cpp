@@ -58,13 +58,17 @@ int create_unnamed(const std::string& path, bool& locked) {
   return abandon(fd, locked, errno);
 }
 
-// Made under a name of this run's own beside `path` (`path` + ".torven-"
-// + the process id, and "-1", "-2", ... after it should an earlier run of
-// the same id have left that name), locked, hard-linked under its name and
-// the temporary name removed. The name is ready before the file is made,
-// so that nothing between its making and its removal can fail.
+// Made under a short name of this run's own in the folder of `path`
+// (".torven-" and the process id, and "-1", "-2", ... after it should an
+// earlier run of the same id have left that name), locked, hard-linked
+// under its name and the temporary name removed. The temporary name is at
+// most 17 bytes long, so that it fits in any folder where the output's name
+// fits. It is ready before the file is made, so that nothing between its
+// making and its removal can fail.
 int create_by_temporary_name(const std::string& path, bool& locked) {
-  const std::string base = path + ".torven-" + std::to_string(::getpid());
+  const std::size_t slash = path.rfind('/');
+  const std::string base = path.substr(0, slash == std::string::npos ? 0 : slash + 1) +
+                           ".torven-" + std::to_string(::getpid());
   for (int k = 0; k < 10; ++k) {
     const std::string temporary = k == 0 ? base : base + "-" + std::to_string(k);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -306,6 +306,47 @@ TEST(FaultedRuns, AFileCreatedUnderItsNameIsJudgedOnceLocked) {
   }
 }
 
+// An output that a run creates has no name until the run holds its lock,
+// so that no other run can take it in between: it is made unnamed, or
+// where the file system makes no unnamed files, under a temporary name of
+// the run's own, also where the output's name is as long as a name in a
+// folder can be. Paused at its first lock, the run has no output yet and
+// at most one temporary name; it then ends as a plain run and leaves no
+// temporary name.
+TEST(FaultedRuns, ACreatedOutputHasNoNameUntilItIsLocked) {
+  if (testutil::kAddressSanitizer) GTEST_SKIP() << kNoPreload;
+  const std::string structure = read_file(testutil::structure("1bna.pdb"));
+  struct Case {
+    const char* what;
+    std::string stem;
+    bool unnamed;  // the file system makes unnamed files
+  };
+  // With this stem the longest output name, of _structure.csv, is 255 bytes.
+  const std::string longest(241, 'x');
+  const Case cases[] = {
+      {"unnamed files", "s", true},
+      {"no unnamed files", "s", false},
+      {"no unnamed files, names of 255 bytes", longest, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = c.stem + ".pdb";
+    const Left plain = run_in(TempDir().path(), input, structure, {});
+    ASSERT_EQ(plain.result.status, 0) << plain.result.err;
+    const TempDir dir;
+    write_file(dir.path() / input, structure);
+    Faults faults = {{"FAULT_FLOCK_PAUSE_US", "10000000"}};
+    if (!c.unnamed) faults.emplace_back("FAULT_NO_TMPFILE", "1");
+    const RunResult r = run_pausing(dir.path(), faults, {input}, 0, [&] {
+      for (const torven::RunFiles::Output& output : torven::RunFiles::kOutputs)
+        EXPECT_FALSE(fs::exists(dir.path() / (c.stem + std::string(output.suffix))))
+            << output.suffix << " has its name before it is locked";
+      EXPECT_EQ(temporary_names(dir.path()).size(), c.unnamed ? 0u : 1u);
+    });
+    expect_same(plain, leave(dir.path(), input, r));
+  }
+}
+
 // Memory that runs out for good, from the K-th allocation after the run
 // first opens an output on, for one K after another until the run has
 // enough: the run ends with status 2 and its message naming the input,
