@@ -381,4 +381,16 @@ void drop_stdout() {
   ::close(null);
 }
 
+void divert_stderr(bool to_stdout) {
+  std::fflush(stderr);
+  if (to_stdout) {
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    return;
+  }
+  const int null = stand_in(O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
 }  // namespace torven

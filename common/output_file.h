@@ -100,5 +100,9 @@ void stdout_list(const std::vector<Item>& items);
 // Drops what standard output holds and sends what follows nowhere, for a
 // run that must not write to the file it leads to.
 void drop_stdout();
+// Sends what standard error is given from now on to standard output, or
+// with to_stdout false nowhere, for a run that must not write to the file
+// it leads to.
+void divert_stderr(bool to_stdout);
 
 }  // namespace torven

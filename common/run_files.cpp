@@ -29,21 +29,34 @@ std::string RunFiles::record_id() const {
   return left_adjust(id);
 }
 
-void RunFiles::refuse_standard_output(const std::array<std::string, 9>& names) {
-  // A regular file or a named pipe that one of the names leads to; a
-  // device, which several outputs may be too, is left to take both.
-  struct stat std_out, st;
-  if (::fstat(STDOUT_FILENO, &std_out) != 0 ||
-      !(S_ISREG(std_out.st_mode) || S_ISFIFO(std_out.st_mode)))
-    return;
+namespace {
+
+// The output among `names` that the descriptor `fd` is: a regular file or a
+// named pipe that one of the names leads to; empty when there is none. A
+// device, which several outputs may be too, is left to take both.
+std::string output_at(int fd, const std::array<std::string, 9>& names) {
+  struct stat stream, st;
+  if (::fstat(fd, &stream) != 0 || !(S_ISREG(stream.st_mode) || S_ISFIFO(stream.st_mode)))
+    return {};
   for (const std::string& name : names) {
-    const std::string output = trim_name(name);
-    if (::stat(output.c_str(), &st) == 0 && st.st_dev == std_out.st_dev &&
-        st.st_ino == std_out.st_ino) {
-      drop_stdout();
-      fail(output, 0, "standard output and the output file " + output + " are one file");
-    }
+    std::string output = trim_name(name);
+    if (::stat(output.c_str(), &st) == 0 && st.st_dev == stream.st_dev &&
+        st.st_ino == stream.st_ino)
+      return output;
   }
+  return {};
+}
+
+}  // namespace
+
+void RunFiles::refuse_standard_streams(const std::array<std::string, 9>& names) {
+  const std::string out = output_at(STDOUT_FILENO, names), err = output_at(STDERR_FILENO, names);
+  if (!out.empty()) drop_stdout();
+  if (!err.empty()) divert_stderr(out.empty());
+  if (!out.empty())
+    fail(out, 0, "standard output and the output file " + out + " are one file");
+  if (!err.empty())
+    fail(err, 0, "standard error and the output file " + err + " are one file");
 }
 
 void RunFiles::open_outputs(const std::array<std::string, 9>& names) {

@@ -41,11 +41,14 @@ struct RunFiles {
   static const std::array<Output, 9> kOutputs;
 
   // Standard output is written out at the end of the run, over or after
-  // what the run wrote, so it must not lead to one of the outputs: where it
-  // is the regular file or the named pipe that one of `names` leads to, the
-  // run ends through fail(), and what standard output holds or is given
-  // later goes nowhere.
-  static void refuse_standard_output(const std::array<std::string, 9>& names);
+  // what the run wrote, and standard error takes messages while the run or
+  // another over the same outputs writes or reads them, so neither may
+  // lead to one of the outputs. Where one is the regular file or the named
+  // pipe that one of `names` leads to, the run ends through fail(), and
+  // that stream gets nothing more: what standard output holds or is given
+  // later goes nowhere, and what standard error is given goes to standard
+  // output, or nowhere when both are outputs.
+  static void refuse_standard_streams(const std::array<std::string, 9>& names);
 
   // Creates the nine outputs empty, names[k] for kOutputs[k], only once
   // every one of them can be opened, taken from any other run and emptied,

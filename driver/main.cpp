@@ -25,7 +25,7 @@ using namespace torven;
 // Failure.
 void run_stages(Run& run, int argc, char** argv) {
   parse_arguments(run, argc, argv);
-  refuse_standard_output(run);
+  refuse_standard_streams(run);
   load_variant_lists();
   OptionsSummary();
   open_run_files(run);

@@ -67,8 +67,8 @@ void refuse_output_over_input(const std::string& input) {
 
 }  // namespace
 
-void refuse_standard_output(const Run& run) {
-  RunFiles::refuse_standard_output(output_names(run.FILENM));
+void refuse_standard_streams(const Run& run) {
+  RunFiles::refuse_standard_streams(output_names(run.FILENM));
 }
 
 void open_run_files(Run& run) {

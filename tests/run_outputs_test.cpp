@@ -439,78 +439,130 @@ TEST(OwnOutputs, AReportThatIsNotARegularFileChangesNoFile) {
   }
 }
 
+// The message of a run refused because a standard stream is `output`.
+std::string one_file(const char* stream, const std::string& output) {
+  return "torven: " + output + ": " + stream + " and the output file " + output + " are one file\n";
+}
+
 // Standard output that leads to one of the outputs would be written over
 // the report or after it at the end of the run, and a stop before the
-// outputs are opened would print into it: over an earlier run, the run ends
-// with status 2, naming that output, and every file keeps its bytes (but
-// the one that `>` emptied before the run began). So too where the run
-// would stop before opening the outputs: an input named like one of them,
-// an input that cannot be opened, missing variant lists.
-TEST(OwnOutputs, StandardOutputThatIsAnOutputChangesNoFile) {
+// outputs are opened would print into it; standard error would take a
+// message while this run or another over the same outputs reads the report
+// back. Over an earlier run, the run ends with status 2 and every file
+// keeps its bytes (but the one that `>` emptied before the run began). It
+// says so, naming that output, on the other stream, and on neither where
+// both are outputs. So too where the run would stop before opening the
+// outputs: an input named like one of them, an input that cannot be
+// opened, missing variant lists. OUT and ERR stand for files outside the
+// folder.
+TEST(OwnOutputs, StandardStreamsThatAreOutputsChangeNoFile) {
   const std::string structure = read_file(testutil::structure("1ehz.pdb"));
   const TempDir no_lists;
   const std::string lists = testutil::shipped_variant_dir();
+  const std::string to_out = one_file("standard output", "s.out"),
+                    to_hlx = one_file("standard output", "s.hlx"),
+                    err_out = one_file("standard error", "s.out"),
+                    err_hlx = one_file("standard error", "s.hlx");
   struct Case {
     const char* what;
     const char* input;
-    const char* redirect;
-    const char* output;
+    const char* streams;
+    const char* emptied;  // the output that the shell empties, or null
     std::string variant_dir;
+    std::string out, err;  // what OUT and ERR get
   };
   const Case cases[] = {
-      {"a run", "s.pdb", ">", "s.out", lists},
-      {"a run", "s.pdb", ">>", "s.out", lists},
-      {"a run", "s.pdb", ">>", "s.hlx", lists},
-      {"an input named like an output", "s.cor", ">>", "s.out", lists},
-      {"an input that cannot be opened", "s.missing", ">>", "s.hlx", lists},
-      {"missing variant lists", "s.pdb", ">>", "s.out", no_lists.path().string()},
+      {"a run", "s.pdb", ">s.out 2>ERR", "s.out", lists, "", to_out},
+      {"a run", "s.pdb", ">>s.out 2>ERR", nullptr, lists, "", to_out},
+      {"a run", "s.pdb", ">>s.hlx 2>ERR", nullptr, lists, "", to_hlx},
+      {"an input named like an output", "s.cor", ">>s.out 2>ERR", nullptr, lists, "", to_out},
+      {"an input that cannot be opened", "s.missing", ">>s.hlx 2>ERR", nullptr, lists, "",
+       to_hlx},
+      {"missing variant lists", "s.pdb", ">>s.out 2>ERR", nullptr, no_lists.path().string(), "",
+       to_out},
+      {"a run", "s.pdb", "2>s.hlx >OUT", "s.hlx", lists, err_hlx, ""},
+      {"a run", "s.pdb", "2>>s.out >OUT", nullptr, lists, err_out, ""},
+      {"an input that cannot be opened", "s.missing", "2>>s.out >OUT", nullptr, lists, err_out,
+       ""},
+      {"missing variant lists", "s.pdb", "2>>s.hlx >OUT", nullptr, no_lists.path().string(),
+       err_hlx, ""},
+      {"a run", "s.pdb", ">>s.hlx 2>>s.out", nullptr, lists, "", ""},
+      {"a run", "s.pdb", ">>s.out 2>&1", nullptr, lists, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + ", " + c.redirect + " " + c.output);
+    SCOPED_TRACE(std::string(c.what) + ", " + c.streams);
     const TempDir dir, printed;
     std::map<std::string, std::string> earlier =
         run_in(dir.path(), "s.pdb", structure, {"-HT"}).files;
     change_every_file(dir.path(), earlier);
-    if (std::string(c.redirect) == ">") earlier[c.output].clear();
+    if (c.emptied != nullptr) earlier[c.emptied].clear();
+    std::string streams = c.streams;
+    for (const char* name : {"OUT", "ERR"})
+      if (const std::size_t at = streams.find(name); at != std::string::npos)
+        streams.replace(at, 3, testutil::shell_quote(printed.file(name)));
     const std::string cmd = "cd " + testutil::shell_quote(dir.path().string()) +
                             " && NUCLEIC_ACID_DIR=" + testutil::shell_quote(c.variant_dir) + " " +
-                            torven_command({"-HT", c.input}) + " " + c.redirect + c.output +
-                            " 2>" + testutil::shell_quote(printed.file("stderr")) + " </dev/null";
+                            torven_command({"-HT", c.input}) + " " + streams + " </dev/null";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 2);
-    EXPECT_EQ(read_file(printed.file("stderr")), "torven: " + std::string(c.output) +
-                                                     ": standard output and the output file " +
-                                                     c.output + " are one file\n");
+    EXPECT_EQ(read_file(printed.file("OUT")), c.out);
+    EXPECT_EQ(read_file(printed.file("ERR")), c.err);
     expect_same_files(earlier, leave(dir.path(), "s.pdb", {}).files);
   }
 }
 
-// Standard output that is a named pipe which is also one of the outputs is
-// refused as a regular file is: status 2, no output created, and the
-// pipe's reader gets nothing.
-TEST(OwnOutputs, StandardOutputThatIsAnOutputPipeReachesNoReader) {
-  const TempDir dir, printed;
-  write_file(dir.path() / "s.pdb", read_file(testutil::structure("1bna.pdb")));
-  ASSERT_EQ(::mkfifo((dir.path() / "s.hlx").c_str(), 0644), 0);
-  const std::string at = testutil::shell_quote(printed.path().string());
-  // The shell's open of the pipe waits for the reader; both give up after
-  // a minute should the other never come.
+// A standard stream that is a named pipe which is also one of the outputs
+// is refused as a regular file is: status 2, the message on the other
+// stream, no output created, and the pipe's reader gets nothing.
+TEST(OwnOutputs, StandardStreamsThatAreOutputPipesReachNoReader) {
+  for (const bool error : {false, true}) {
+    const char* stream = error ? "standard error" : "standard output";
+    SCOPED_TRACE(stream);
+    const TempDir dir, printed;
+    write_file(dir.path() / "s.pdb", read_file(testutil::structure("1bna.pdb")));
+    ASSERT_EQ(::mkfifo((dir.path() / "s.hlx").c_str(), 0644), 0);
+    const std::string at = testutil::shell_quote(printed.path().string());
+    const std::string streams = error ? "2>s.hlx >" + at + "/other" : ">s.hlx 2>" + at + "/other";
+    // The shell's open of the pipe waits for the reader; both give up after
+    // a minute should the other never come.
+    const std::string cmd = "cd " + testutil::shell_quote(dir.path().string()) +
+                            " && { timeout 60 cat s.hlx >" + at + "/read & NUCLEIC_ACID_DIR=" +
+                            testutil::shell_quote(testutil::shipped_variant_dir()) +
+                            " timeout 60 " + torven_command({"s.pdb"}) + " " + streams +
+                            "; echo $? >" + at + "/status; wait; }";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(read_file(printed.file("status")), "2\n");
+    EXPECT_EQ(read_file(printed.file("other")), one_file(stream, "s.hlx"));
+    EXPECT_EQ(read_file(printed.file("read")), "");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"s.hlx", "s.pdb"}));
+  }
+}
+
+// A device may be a standard stream and an output at once: with standard
+// output and standard error at /dev/null and s.nup a link to it, the run
+// completes and writes the other eight outputs as a plain run does.
+TEST(OwnOutputs, ADeviceMayBeAStandardStreamAndAnOutput) {
+  const std::string structure = read_file(testutil::structure("1bna.pdb"));
+  std::map<std::string, std::string> want = run_in(TempDir().path(), "s.pdb", structure, {}).files;
+  want.erase("s.nup");
+  const TempDir dir;
+  write_file(dir.path() / "s.pdb", structure);
+  fs::create_symlink("/dev/null", dir.path() / "s.nup");
   const std::string cmd = "cd " + testutil::shell_quote(dir.path().string()) +
-                          " && { timeout 60 cat s.hlx >" + at + "/read & NUCLEIC_ACID_DIR=" +
-                          testutil::shell_quote(testutil::shipped_variant_dir()) +
-                          " timeout 60 " + torven_command({"s.pdb"}) + " >s.hlx 2>" + at +
-                          "/stderr; echo $? >" + at + "/status; wait; }";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(read_file(printed.file("status")), "2\n");
-  EXPECT_EQ(read_file(printed.file("stderr")),
-            "torven: s.hlx: standard output and the output file s.hlx are one file\n");
-  EXPECT_EQ(read_file(printed.file("read")), "");
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"s.hlx", "s.pdb"}));
+                          " && NUCLEIC_ACID_DIR=" +
+                          testutil::shell_quote(testutil::shipped_variant_dir()) + " " +
+                          torven_command({"s.pdb"}) + " >/dev/null 2>/dev/null </dev/null";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  std::map<std::string, std::string> left = leave(dir.path(), "s.pdb", {}).files;
+  left.erase("s.nup");
+  expect_same_files(want, left);
 }
 
 // A standard stream that is closed is never taken by a file of the run.
