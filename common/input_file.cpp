@@ -137,7 +137,7 @@ bool InputFile::read_spanning(std::string& record) {
     }
   } catch (const std::bad_alloc&) {
     std::string().swap(record);
-    fail(name_, line_ + 1, "the line is too long to hold in memory");
+    fail(name_, line_ + 1, "not enough memory to read the line");
   }
   if (!any) return false;
   ++line_;  // a last line without a line end

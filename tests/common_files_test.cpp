@@ -254,6 +254,8 @@ TEST_F(CommonFiles, UnhandledFailures) {
   fs::create_directory(dir_.file("adir.out"));
   const std::string short_input = dir_.file("short.pdb");
   write_file(short_input, "one\ntwo\n");
+  const std::string atom_input = dir_.file("atom.pdb");
+  write_file(atom_input, "ATOM      1  P     G A   1      21.000  34.000  25.000  1.00 40.00\n");
   std::vector<Case> cases = {
       {"an output that cannot be created ends the run at its open",
        [&] {
@@ -268,6 +270,15 @@ TEST_F(CommonFiles, UnhandledFailures) {
          for (int k = 0; k < 3; ++k) in.read_required("a title record");
        },
        short_input, 3, "the file ends where a title record was expected"},
+      {"memory that runs out as a short line is read says so",
+       [&] {
+         InputFile in;
+         ASSERT_TRUE(in.open(atom_input));
+         std::string record;
+         const FailingAllocation failing(0);
+         in.read_line(record);
+       },
+       atom_input, 1, "not enough memory to read the line"},
   };
   // Records are written in large pieces: a device that takes nothing fails
   // the run whether the piece fills up or the file is closed with a few.

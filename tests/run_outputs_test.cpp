@@ -888,7 +888,7 @@ TEST(OwnOutputs, RunningOutOfMemoryIsAFailure) {
   };
   const Case cases[] = {
       {"zero.pdb", "", "torven: zero.pdb: the file is too large to hold in memory\n", nullptr},
-      {"big.cif", "-CIF ", "torven: big.cif, line 1: the line is too long to hold in memory\n",
+      {"big.cif", "-CIF ", "torven: big.cif, line 1: not enough memory to read the line\n",
        "#HEADER   Base Pairing/Triplet Scheme for Structure File       big_structure\n"
        "#HEADER   Program TORVEN run with the following options:\n"
        "#HEADER   Distance cutoff: 3.8   Angle cutoff: 120.0   E-value cutoff: 1.8\n"},
