@@ -359,6 +359,15 @@ int stand_in(int flags) {
   return fd >= 0 ? fd : ::open("/", O_RDONLY | O_DIRECTORY | (flags & O_CLOEXEC));
 }
 
+// Points the descriptor `fd` at a stand-in that takes everything, so that
+// what is written to it from now on goes nowhere.
+void lead_nowhere(int fd) {
+  const int null = stand_in(O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  ::dup2(null, fd);
+  ::close(null);
+}
+
 }  // namespace
 
 void hold_standard_streams() {
@@ -375,22 +384,14 @@ void hold_standard_streams() {
 void drop_stdout() {
   // What the stream holds cannot be dropped, so the descriptor it writes to
   // leads nowhere from now on.
-  const int null = stand_in(O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  ::dup2(null, STDOUT_FILENO);
-  ::close(null);
+  lead_nowhere(STDOUT_FILENO);
 }
 
 void divert_stderr(bool to_stdout) {
-  std::fflush(stderr);
-  if (to_stdout) {
+  if (to_stdout)
     ::dup2(STDOUT_FILENO, STDERR_FILENO);
-    return;
-  }
-  const int null = stand_in(O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  ::dup2(null, STDERR_FILENO);
-  ::close(null);
+  else
+    lead_nowhere(STDERR_FILENO);
 }
 
 }  // namespace torven
